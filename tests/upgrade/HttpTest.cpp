@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -253,12 +254,13 @@ TEST_F(HttpTest, A401AsksForCredentials) {
                                              [this](const Server::Request& r) { return Server::File(r, data); }));
   struct Case {
     const char* Name;
-    bool Listen, TryAgain;
+    bool Listen, TryAgain, Abort;
     std::string Outcome;
   };
-  for (const Case& c : {Case{"no listener", false, false, "HTTPError 401, AnyDone"},
-                        Case{"declined", true, false, "HTTPError 401, AnyDone"},
-                        Case{"credentials given", true, true, "Done 100000"}}) {
+  for (const Case& c : {Case{"no listener", false, false, false, "HTTPError 401, AnyDone"},
+                        Case{"declined", true, false, false, "HTTPError 401, AnyDone"},
+                        Case{"aborted while asked", true, false, true, "Aborted"},
+                        Case{"credentials given", true, true, false, "Done 100000"}}) {
     SCOPED_TRACE(c.Name);
     std::string realm;
     http.OnPasswordRequest = nullptr;
@@ -268,12 +270,14 @@ TEST_F(HttpTest, A401AsksForCredentials) {
         sender.HTTPUsername = "buyer";
         sender.HTTPPassword = "s3cret";
         tryAgain = c.TryAgain;
+        if (c.Abort) sender.Abort();
       };
     http.HTTPUsername.clear();
     http.HTTPPassword.clear();
     ASSERT_TRUE(Fetch(server.Url("/secret")));
     EXPECT_EQ(events.Outcome(), c.Outcome);
     EXPECT_EQ(realm, c.Listen ? "Upgrades" : "");
+    EXPECT_EQ(std::count(events.Log.begin(), events.Log.end(), "HeaderInfo 401"), c.Abort || c.TryAgain ? 0 : 1);
   }
   http.OnPasswordRequest = nullptr;
   ASSERT_TRUE(Fetch("http://buyer:s3cret@127.0.0.1:" + std::to_string(server.Port()) + "/secret"));
