@@ -1,0 +1,471 @@
+// The HTTP client against the loopback server: outcomes, resume, redirects,
+// authentication, time-outs, aborts, proxies and the order of the events.
+#include "upgrade/auHTTP.h"
+
+#include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <optional>
+
+using testsupport::LoopbackHttpServer;
+using Server = LoopbackHttpServer;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string Noise(size_t size, uint32_t seed) {
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  return s;
+}
+
+// Every event as a line; the outcome is the lines other than status,
+// redirect, header and progress ones.
+struct Recorder {
+  std::vector<std::string> Log;
+  bool Ended = false, Proceed = true;
+  std::string Data, Realm, Raw;
+  TDateTime Date = -1, Modified = -1;
+  int Percent = -1, Left = -1, Progresses = 0;
+
+  void Attach(TauCustomHTTP& h) {
+    auto note = [this](std::string line, bool ends = false) {
+      Log.push_back(std::move(line));
+      Ended = Ended || ends;
+    };
+    auto read = [this](QIODevice* s) { Data = s && s->isOpen() ? s->readAll().toStdString() : std::string(); };
+    h.OnStatusChanged = [=](TauCustomHTTP&, int, const std::string& text) { note("Status " + text); };
+    h.OnRedirected = [=](TauCustomHTTP&, const std::string& url) { note("Redirected " + url); };
+    h.OnHeaderInfo = [=, this](TauCustomHTTP&, int status, int64_t, const std::string&, const std::string& raw,
+                               const std::string&, const std::string&, const std::string&, const std::string&,
+                               TDateTime date, TDateTime modified, TDateTime, bool& proceed) {
+      note("HeaderInfo " + std::to_string(status));
+      Raw = raw;
+      Date = date;
+      Modified = modified;
+      proceed = Proceed;
+    };
+    h.OnProgress = [=, this](TauCustomHTTP&, const std::string&, QIODevice*, float, uint8_t percent, int left, int,
+                             int64_t, int64_t) {
+      if (Log.empty() || Log.back() != "Progress") note("Progress");
+      ++Progresses;
+      Percent = percent;
+      Left = left;
+    };
+    h.OnDone = [=](TauCustomHTTP&, const std::string&, QIODevice* s, int64_t size) {
+      read(s);
+      note("Done " + std::to_string(size), true);
+    };
+    h.OnDoneInterrupted = [=](TauCustomHTTP&, const std::string&, QIODevice*, int64_t done, int64_t size) {
+      note("DoneInterrupted " + std::to_string(done) + "/" + std::to_string(size));
+    };
+    h.OnHTTPError = [=](TauCustomHTTP&, int status, QIODevice* s) {
+      read(s);
+      note("HTTPError " + std::to_string(status));
+    };
+    h.OnConnLost = [=](TauCustomHTTP&) { note("ConnLost"); };
+    h.OnAnyDone = [=](TauCustomHTTP&) { note("AnyDone", true); };
+    h.OnDoneWithoutData = [=](TauCustomHTTP&) { note("DoneWithoutData", true); };
+    h.OnAborted = [=](TauCustomHTTP&) { note("Aborted", true); };
+    h.OnNotProceeded = [=](TauCustomHTTP&) { note("NotProceeded", true); };
+  }
+  std::string Outcome() const {
+    std::string out;
+    for (const std::string& line : Log)
+      if (!line.starts_with("Status") && !line.starts_with("Redirected") && !line.starts_with("HeaderInfo") &&
+          line != "Progress")
+        out += (out.empty() ? "" : ", ") + line;
+    return out;
+  }
+};
+
+class HttpTest : public ::testing::Test {
+ protected:
+  platform::Dispatcher gui;
+  Server server;
+  testsupport::TempDir dir;
+  TauCustomHTTP http{gui};
+  Recorder events;
+  const Server::Bytes data = Server::Share(Noise(100000, 7));
+
+  HttpTest() {
+    events.Attach(http);
+    server.Handle("/data", [this](const Server::Request& r) { return Server::File(r, data); });
+  }
+  // Starts a fetch and runs the GUI thread's work until it has ended.
+  bool Fetch(const std::string& url, const std::string& file = {}, int64_t from = 0) {
+    events = {};
+    http.URL = url;
+    http.OutputFileName = file;
+    return http.Start(from, 0) && gui.PumpUntil([&] { return events.Ended; }, 20s);
+  }
+  std::string Body() const { return *data; }
+};
+
+TEST_F(HttpTest, APlainDownloadReportsItsEventsInThisOrder) {
+  server.Handle("/update.inf", [](const Server::Request&) {
+    auto response = Server::Text(200, "version=2.0.0.2", {{"Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT"},
+                                                          {"Date", "Sun, 06 Foo 1994 08:49:37 GMT"}});
+    response.ChunkSize = 3;  // five blocks, 5 ms apart
+    response.ChunkDelay = 5ms;
+    return response;
+  });
+  http.CacheOptions |= coPragmaNoCache;
+  ASSERT_TRUE(Fetch(server.Url("/update.inf")));
+  const std::vector<std::string> expected = {
+      "Status Handle created",     "Status Resolving name",   "Status Name resolved",
+      "Status Connecting to server", "Status Connected",      "Status Sending Request",
+      "Status Request sent",       "Status Receiving response", "Status Response received",
+      "HeaderInfo 200",            "Progress",                "Status Handle closing",
+      "Status Closing connection", "Status Connection closed", "Done 15"};
+  EXPECT_EQ(events.Log, expected);
+  EXPECT_EQ(events.Data, "version=2.0.0.2");
+  EXPECT_EQ(events.Progresses, 2) << "the first block and the last, not one for each";
+  EXPECT_EQ(events.Modified, ParseHTTPDate("Sun, 06 Nov 1994 08:49:37 GMT"));
+  EXPECT_EQ(events.Date, 0) << "an unreadable date counts as absent and ends nothing";
+  const auto request = server.Requests().at(0);
+  EXPECT_EQ(request.Header("Pragma"), "no-cache");
+  EXPECT_EQ(request.Header("Accept"), "text/html, */*");
+  EXPECT_FALSE(http.Busy());
+}
+
+TEST_F(HttpTest, OutcomesOfFetches) {
+  server.Handle("/plain", [this](const Server::Request& r) { return Server::File(r, data, false); });
+  server.Handle("/nolength", [this](const Server::Request& r) {
+    auto response = Server::File(r, data);
+    response.NoLength = true;
+    return response;
+  });
+  dir.Write("source", Body());
+  struct Case {
+    const char* Name;
+    std::string Url, File;
+    int64_t From;
+    std::string Before;  // the output file's bytes before (none when empty)
+    std::function<void(TauCustomHTTP&, Recorder&)> Setup;
+    std::string Outcome;
+    std::optional<std::string> After;  // the output file afterwards (nothing: absent)
+  };
+  const std::string whole = Body(), head = whole.substr(0, 30000);
+  const std::vector<Case> cases = {
+      {"into a file", "/data", "a", 0, "", {}, "Done 100000", whole},
+      {"not found: nothing written", "/missing", "b", 0, "", {}, "HTTPError 404, AnyDone", std::nullopt},
+      {"range past the end", "/data", "", 0, "", [](auto& h, auto&) { h.Range.StartRange = 200000; },
+       "HTTPError 416, AnyDone", std::nullopt},
+      {"resume, ranges ignored: written anew", "/plain", "d", 30000, head, {}, "Done 100000", whole},
+      {"resume of a whole file", "/data", "e", 100000, whole, {}, "AnyDone, DoneWithoutData", whole},
+      {"resume of a longer file", "/data", "f", 100004, whole + "junk", {}, "Done 100000", whole},
+      {"file cannot be created", "/data", "no/such/folder/g", 0, "", {}, "AnyDone, DoneWithoutData", std::nullopt},
+      {"refused by the header event", "/data", "h", 0, "", [](auto&, auto& e) { e.Proceed = false; },
+       "NotProceeded", std::nullopt},
+      {"no content length", "/nolength", "i", 0, "", {}, "Done 100000", whole},
+      {"resume over other bytes: fetched anew", "/data", "j", 30000, head + Noise(70000, 9), {}, "Done 100000", whole},
+      {"resume over the same bytes", "/data", "k", 30000, whole, {}, "Done 100000", whole},
+      {"missing local file", "file://" + dir.File("none"), "", 0, "", {}, "HTTPError 404, AnyDone", std::nullopt},
+      {"local file", "file://" + dir.File("source"), "", 0, "", {}, "Done 100000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    http.Range = {};
+    const std::string file = c.File.empty() ? "" : dir.File(c.File);
+    if (!c.Before.empty()) dir.Write(c.File, c.Before);
+    events = {};
+    if (c.Setup) c.Setup(http, events);
+    http.URL = c.Url.starts_with("/") ? server.Url(c.Url) : c.Url;
+    http.OutputFileName = file;
+    ASSERT_TRUE(http.Start(c.From, 0) && gui.PumpUntil([&] { return events.Ended; }, 20s));
+    EXPECT_EQ(events.Outcome(), c.Outcome);
+    if (c.Outcome == "Done 100000") {  // the last progress: no percent without a length, nothing left
+      EXPECT_EQ(events.Percent, c.Url == "/nolength" ? 0 : 100);
+      EXPECT_EQ(events.Left, 0);
+    }
+    if (!file.empty()) {
+      EXPECT_EQ(GetFileSize64(file) >= 0, c.After.has_value());
+      if (c.After) {
+        EXPECT_TRUE(dir.Read(c.File) == *c.After);
+        EXPECT_FALSE(GetAttributes(file) & atrReadOnly);
+      }
+    }
+  }
+  EXPECT_EQ(events.Data, Body()) << "the local file came into memory";
+  const auto requests = server.Requests();
+  auto ranges = [&](const std::string& path) {
+    std::vector<std::string> seen;
+    for (const auto& r : requests)
+      if (r.Path == path) seen.push_back(r.Header("Range"));
+    return seen;
+  };
+  EXPECT_EQ(ranges("/plain"), std::vector<std::string>{"bytes=30000-"});
+  EXPECT_EQ(ranges("/data"), (std::vector<std::string>{"", "bytes=200000-", "bytes=100000-", "bytes=0-",
+                                                       "bytes=100004-", "bytes=0-", "", "", "", "bytes=30000-", "",
+                                                       "bytes=30000-"}));
+}
+
+TEST_F(HttpTest, ADownloadCutHalfWayIsResumedWithARange) {
+  int calls = 0;
+  server.Handle("/cut", [&](const Server::Request& r) {
+    auto response = Server::File(r, data);
+    if (++calls == 1) response.CutAfter = 50000;
+    return response;
+  });
+  const std::string file = dir.File("cut.bin");
+  ASSERT_TRUE(Fetch(server.Url("/cut"), file));
+  EXPECT_EQ(events.Outcome(), "DoneInterrupted 50000/100000, AnyDone");
+  ASSERT_EQ(GetFileSize64(file), 50000) << "the part received stays";
+  ASSERT_TRUE(Fetch(server.Url("/cut"), file, GetFileSize64(file)));
+  EXPECT_EQ(events.Outcome(), "Done 100000");
+  EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=50000-");
+  EXPECT_TRUE(dir.Read("cut.bin") == Body());
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedAndReported) {
+  server.Handle("/r1", [](const Server::Request&) { return Server::Redirect("/r2", 301); });
+  server.Handle("/r2", [&](const Server::Request&) { return Server::Redirect(server.Url("/r3")); });
+  server.Handle("/r3", [](const Server::Request&) { return Server::Redirect("data"); });
+  ASSERT_TRUE(Fetch(server.Url("/r1")));
+  std::vector<std::string> redirects;
+  for (const std::string& line : events.Log)
+    if (line.starts_with("Redirected ")) redirects.push_back(line.substr(11));
+  EXPECT_EQ(redirects, (std::vector<std::string>{server.Url("/r2"), server.Url("/r3"), server.Url("/data")}));
+  EXPECT_EQ(events.Outcome(), "Done 100000");
+  EXPECT_TRUE(events.Data == Body());
+  EXPECT_TRUE(events.Raw.starts_with("HTTP/1.1 200 OK\r\n")) << "the headers of the last answer only";
+  http.InternetOptions |= ioNoAutoRedirect;
+  ASSERT_TRUE(Fetch(server.Url("/r1")));
+  EXPECT_EQ(events.Outcome(), "HTTPError 301, AnyDone");
+}
+
+TEST_F(HttpTest, A401AsksForCredentials) {
+  server.Handle("/secret", Server::Protected("buyer", "s3cret", "Upgrades",
+                                             [this](const Server::Request& r) { return Server::File(r, data); }));
+  struct Case {
+    const char* Name;
+    bool Listen, TryAgain, Abort;
+    std::string Outcome;
+  };
+  for (const Case& c : {Case{"no listener", false, false, false, "HTTPError 401, AnyDone"},
+                        Case{"declined", true, false, false, "HTTPError 401, AnyDone"},
+                        Case{"aborted while asked", true, false, true, "Aborted"},
+                        Case{"credentials given", true, true, false, "Done 100000"}}) {
+    SCOPED_TRACE(c.Name);
+    std::string realm;
+    http.OnPasswordRequest = nullptr;
+    if (c.Listen)
+      http.OnPasswordRequest = [&](TauCustomHTTP& sender, const std::string& r, bool& tryAgain) {
+        realm = r;
+        sender.HTTPUsername = "buyer";
+        sender.HTTPPassword = "s3cret";
+        tryAgain = c.TryAgain;
+        if (c.Abort) sender.Abort();
+      };
+    http.HTTPUsername.clear();
+    http.HTTPPassword.clear();
+    ASSERT_TRUE(Fetch(server.Url("/secret")));
+    EXPECT_EQ(events.Outcome(), c.Outcome);
+    EXPECT_EQ(realm, c.Listen ? "Upgrades" : "");
+    EXPECT_EQ(std::count(events.Log.begin(), events.Log.end(), "HeaderInfo 401"), c.Abort || c.TryAgain ? 0 : 1);
+  }
+  http.OnPasswordRequest = nullptr;
+  ASSERT_TRUE(Fetch("http://buyer:s3cret@127.0.0.1:" + std::to_string(server.Port()) + "/secret"));
+  EXPECT_EQ(events.Outcome(), "Done 100000") << "credentials in the address";
+}
+
+TEST_F(HttpTest, NoAnswerEndsWithinTheTimeOut) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);  // nobody listens there now
+  server.Handle("/stall", [](const Server::Request&) {
+    auto response = Server::Text(200, "late");
+    response.Stall = true;
+    return response;
+  });
+  server.Handle("/stall-body", [this](const Server::Request& r) {
+    auto response = Server::File(r, data);
+    response.ChunkSize = 1000;
+    response.ChunkDelay = 1h;
+    return response;
+  });
+  struct Case {
+    const char* Name;
+    std::string Url;
+    uint32_t Connect, Receive;
+    std::string Outcome;
+  };
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  for (const Case& c : {Case{"closed port", closed, 1000, 0, "ConnLost, AnyDone"},
+                        Case{"no answer", server.Url("/stall"), 0, 300, "ConnLost, AnyDone"},
+                        Case{"no body", server.Url("/stall-body"), 0, 300, "DoneInterrupted 0/100000, AnyDone"}}) {
+    SCOPED_TRACE(c.Name);
+    http.Timeouts.ConnectTimeout = c.Connect;
+    http.Timeouts.ReceiveTimeout = c.Receive;
+    const auto start = Clock::now();
+    ASSERT_TRUE(Fetch(c.Url));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(std::max(c.Connect, c.Receive) + 1000));
+    EXPECT_EQ(events.Outcome(), c.Outcome);
+  }
+}
+
+TEST_F(HttpTest, AnAbortKeepsWhatItMustAndEndsTheWorkerAtOnce) {
+  server.Handle("/slow", [this](const Server::Request& r) {
+    auto response = Server::File(r, data);
+    response.ChunkSize = 1000;
+    response.ChunkDelay = 20ms;
+    return response;
+  });
+  server.Handle("/stall", [](const Server::Request&) {
+    auto response = Server::Text(200, "late");
+    response.Stall = true;
+    return response;
+  });
+  struct Case {
+    const char* Name;
+    std::string Path;
+    bool Hard, Delete;
+    bool Kept;  // the file is there afterwards
+  };
+  for (const Case& c : {Case{"hard, keep", "/slow", true, false, true}, Case{"hard, delete", "/slow", true, true, false},
+                        Case{"cooperative, keep", "/slow", false, false, true},
+                        Case{"cooperative, delete", "/slow", false, true, false},
+                        Case{"before the answer: a file never opened stays", "/stall", true, true, true}}) {
+    SCOPED_TRACE(c.Name);
+    dir.Write("out", "the old file");
+    const size_t before = server.Requests().size();
+    events = {};
+    http.URL = server.Url(c.Path);
+    http.OutputFileName = dir.File("out");
+    ASSERT_TRUE(http.Read());
+    // The server's side posts nothing to the GUI thread: look now and then.
+    auto going = [&] {
+      return c.Path == "/stall" ? server.Requests().size() > before
+                                : !events.Log.empty() && events.Log.back() == "Progress";
+    };
+    for (auto end = Clock::now() + 10s; !going() && Clock::now() < end;) gui.PumpUntil(going, 1ms);
+    ASSERT_TRUE(going());
+    const auto start = Clock::now();
+    http.Abort(c.Delete, c.Hard);
+    ASSERT_TRUE(gui.PumpUntil([&] { return events.Ended && !http.Busy(); }, 10s));
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(events.Outcome(), "Aborted");
+    EXPECT_EQ(GetFileSize64(dir.File("out")) >= 0, c.Kept);
+    const std::string kept = dir.Read("out");
+    if (c.Path == "/stall") {
+      EXPECT_EQ(kept, "the old file");
+    } else if (c.Kept) {
+      EXPECT_TRUE(!kept.empty() && kept.size() < Body().size() && Body().starts_with(kept));
+    }
+  }
+}
+
+TEST_F(HttpTest, AnAbortBetweenTheTransferAndItsEndIsStillAnAbort) {
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard);
+    TauCustomHTTP quiet(gui);  // no event before the end: the worker never waits on the way
+    bool aborted = false, done = false;
+    quiet.OnAborted = [&](TauCustomHTTP&) { aborted = true; };
+    quiet.OnDone = [&](TauCustomHTTP&, const std::string&, QIODevice*, int64_t) { done = true; };
+    quiet.URL = server.Url("/data");
+    quiet.OutputFileName = dir.File("late");
+    ASSERT_TRUE(quiet.Read());
+    for (auto end = Clock::now() + 10s; gui.Pending() == 0 && Clock::now() < end;) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(gui.Pending(), 1u) << "the end waits for the GUI thread";
+    quiet.Abort(true, hard);
+    gui.PumpUntil([&] { return aborted; }, 10s);
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(quiet.Busy());
+    EXPECT_EQ(GetFileSize64(dir.File("late")), -1);
+  }
+}
+
+TEST_F(HttpTest, AWaitingReadServesTheGuiThreadAndCanTimeOut) {
+  http.URL = server.Url("/data");
+  EXPECT_TRUE(http.Read(true));
+  EXPECT_EQ(events.Outcome(), "Done 100000") << "the events ran while Read waited";
+  server.Handle("/stall", [](const Server::Request&) {
+    auto response = Server::Text(200, "late");
+    response.Stall = true;
+    return response;
+  });
+  events = {};
+  int asked = 0;
+  http.OnWaitTimeoutExpired = [&](TauCustomHTTP&, bool& terminate) { terminate = ++asked > 0; };
+  http.Worker().WaitTimeout = 100;
+  http.URL = server.Url("/stall");
+  const auto start = Clock::now();
+  EXPECT_FALSE(http.Read(true));
+  EXPECT_LT(Clock::now() - start, 1100ms);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(http.Busy()) << "a fetch stopped by the wait can start again";
+  EXPECT_EQ(events.Outcome(), "");
+}
+
+TEST_F(HttpTest, ProxiesTheirBypassListAndCredentials) {
+  auto text = [](const Server::Request&) { return Server::Text(200, "#version=2"); };
+  server.Handle("/update/update.inf", text);
+  server.Handle("/locked/update.inf", Server::Protected("agent", "pw", "gate", text, true));
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(server.Port());
+  struct Case {
+    const char* Name;
+    TauHTTPAccessType Access;
+    bool Environment;  // $http_proxy names the server
+    std::string Url, User;
+    bool Listen;  // OnProxyAuthenticationRequest gives the credentials
+    bool ViaProxy;
+    std::string Outcome;
+  };
+  const std::string outside = "http://upgrade.example/update/update.inf", locked = "http://upgrade.example/locked/update.inf";
+  for (const Case& c : {Case{"named proxy", atUseProxy, false, outside, "", false, true, "Done 10"},
+                        Case{"bypassed host", atUseProxy, false, server.Url("/update/update.inf"), "", false, false, "Done 10"},
+                        Case{"preconfigured", atPreconfig, true, outside, "", false, true, "Done 10"},
+                        Case{"direct", atDirect, true, server.Url("/update/update.inf"), "", false, false, "Done 10"},
+                        Case{"credentials set", atUseProxy, false, locked, "agent", false, true, "Done 10"},
+                        Case{"credentials asked", atUseProxy, false, locked, "", true, true, "Done 10"},
+                        Case{"credentials missing", atUseProxy, false, locked, "", false, true, "HTTPError 407, AnyDone"}}) {
+    SCOPED_TRACE(c.Name);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    if (c.Environment)
+      ::setenv("http_proxy", proxy.c_str(), 1);
+    else
+      ::unsetenv("http_proxy");
+    http.Proxy.AccessType = c.Access;
+    http.Proxy.ProxyServer = "127.0.0.1";
+    http.Proxy.ProxyPort = server.Port();
+    http.Proxy.ProxyUsername = c.User;
+    http.Proxy.ProxyPassword = c.User.empty() ? "" : "pw";
+    http.OnProxyAuthenticationRequest = nullptr;
+    if (c.Listen)
+      http.OnProxyAuthenticationRequest = [](TauCustomHTTP&, std::string& user, std::string& password, bool& again) {
+        user = "agent";
+        password = "pw";
+        again = true;
+      };
+    ASSERT_TRUE(Fetch(c.Url));
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(events.Outcome(), c.Outcome);
+    const auto request = server.Requests().back();
+    EXPECT_EQ(request.ViaProxy, c.ViaProxy);
+    EXPECT_EQ(request.Path, c.Url.substr(c.Url.find('/', 8)));
+  }
+}
+
+}  // namespace
